@@ -1,0 +1,29 @@
+#pragma once
+// Owns one POSIX file descriptor and closes it when it goes out of scope; release()
+// hands it on. Used by the platform code that works on raw descriptors.
+
+#include <unistd.h>
+
+namespace qm {
+
+class UniqueFd {
+  public:
+    explicit UniqueFd(int fd = -1) : fd_(fd) {}
+    ~UniqueFd() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    int get() const { return fd_; }
+    int release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+  private:
+    int fd_;
+};
+
+} // namespace qm
