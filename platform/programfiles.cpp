@@ -1,4 +1,4 @@
-#include "app/programfiles.h"
+#include "platform/programfiles.h"
 
 #include <array>
 #include <utility>
